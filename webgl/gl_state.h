@@ -1,0 +1,94 @@
+// The OpenGL 1.1 state the browser build keeps, in one record, in the order of GL 1.1's
+// state tables: transformation, colouring and lighting, rasterisation, texturing,
+// per-fragment operations, frame buffer control. Only what the viewer's calls set.
+#pragma once
+
+#include <GL/gl.h>
+
+#include <vector>
+
+const int maxLights = 8;
+const int modelviewStackDepth = 32;
+const int projectionStackDepth = 2;
+
+struct GLLight {
+    GLfloat ambient[4];
+    GLfloat diffuse[4];
+    GLfloat specular[4];
+    GLfloat position[4];  // in eye space, as glLightfv left it
+    bool enabled;
+};
+
+struct GLMaterial {
+    GLfloat ambient[4];
+    GLfloat diffuse[4];
+    GLfloat specular[4];
+    GLfloat emission[4];
+    GLfloat shininess;
+};
+
+// One vertex as glVertex3f records it, with the normal current at that moment.
+struct GLVertex {
+    GLfloat position[3];
+    GLfloat normal[3];
+};
+
+struct GLState {
+    // Transformation
+    GLenum matrixMode;
+    GLfloat modelview[modelviewStackDepth][16];
+    int modelviewDepth;  // index of the top
+    GLfloat projection[projectionStackDepth][16];
+    int projectionDepth;
+
+    // Colouring, lighting and fog
+    bool fog;
+    GLenum fogMode;
+    GLfloat fogColour[4];
+    GLfloat fogDensity;
+    bool lighting;
+    GLMaterial front;
+    GLMaterial back;
+    GLfloat lightModelAmbient[4];
+    bool twoSided;
+    GLLight lights[maxLights];
+
+    // Rasterisation
+    GLfloat lineWidth;
+    bool cullFace;
+    GLenum polygonMode;
+
+    // Texturing
+    bool texture2D;
+    bool textureLoaded;  // level 0 given, so the texture is complete
+    GLenum textureEnvMode;
+
+    // Per-fragment operations and frame buffer control
+    bool depthTest;
+    GLfloat clearColour[4];
+
+    // Immediate mode: the current normal and what glBegin has gathered so far.
+    GLfloat normal[3];
+    bool insideBegin;
+    std::vector<GLVertex> vertices;
+};
+
+extern GLState glState;
+GLState initialGLState();
+
+// The matrix glMatrixMode chose, at the top of its stack.
+GLfloat* currentMatrix();
+// The modelview and projection matrices in use.
+const GLfloat* modelviewMatrix();
+const GLfloat* projectionMatrix();
+
+// A new context: GL's initial state, and WebGL objects made afresh in the context that
+// is current. There is one context at a time.
+void startGLContext();
+
+// Draws the vertices gathered between glBegin and glEnd with the state as it stands.
+void drawTriangles(const std::vector<GLVertex>& vertices);
+// Calls that reach WebGL directly.
+void clearFramebuffer(GLbitfield mask);
+void loadTextureImage(GLsizei width, GLsizei height, const GLvoid* pixels);
+void setTextureParameter(GLenum pname, GLint param);

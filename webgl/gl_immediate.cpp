@@ -14,10 +14,17 @@ bool sameVertex(const GLVertex& a, const GLVertex& b) {
            a.normal[1] == b.normal[1] && a.normal[2] == b.normal[2];
 }
 
-// Past the end of what earlier frames held: kept out of line, so that the caller's loop
-// that glVertex3f inlines into holds only the comparison.
+// Past the end of what earlier frames held, or outside glBegin: kept out of line, so
+// that the caller's loop that glVertex3f inlines into holds only the comparison.
 [[gnu::noinline]] void appendVertex(GLfloat x, GLfloat y, GLfloat z) {
-    glState.vertices.push_back({{x, y, z}, {glState.normal[0], glState.normal[1], glState.normal[2]}});
+    if (!glState.insideBegin) {
+        return;
+    }
+    std::vector<GLVertex>& held = glState.vertices;
+    glState.firstUnsent = std::min(glState.firstUnsent, held.size());
+    held.push_back({{x, y, z}, {glState.normal[0], glState.normal[1], glState.normal[2]}});
+    glState.nextVertex = held.data() + held.size();
+    glState.heldEnd = glState.nextVertex;
 }
 
 }  // namespace
@@ -25,7 +32,8 @@ bool sameVertex(const GLVertex& a, const GLVertex& b) {
 void glBegin(GLenum mode) {
     if (mode == GL_TRIANGLES && !glState.insideBegin) {
         glState.insideBegin = true;
-        glState.vertexCount = 0;
+        glState.nextVertex = glState.vertices.data();
+        glState.heldEnd = glState.nextVertex + glState.vertices.size();
     }
 }
 
@@ -39,29 +47,29 @@ void glNormal3f(GLfloat x, GLfloat y, GLfloat z) {
 // every frame, and the call cost as much as the comparison. Left to the inliner's own
 // weighing, it stayed a call.
 __attribute__((always_inline)) void glVertex3f(GLfloat x, GLfloat y, GLfloat z) {
-    if (!glState.insideBegin) {
-        return;
-    }
-    const GLVertex vertex = {{x, y, z}, {glState.normal[0], glState.normal[1], glState.normal[2]}};
-    std::vector<GLVertex>& held = glState.vertices;
-    const size_t at = glState.vertexCount++;
-    if (at == held.size()) {
+    GLVertex* const at = glState.nextVertex;
+    if (at == glState.heldEnd) {
         appendVertex(x, y, z);
-    } else if (sameVertex(held[at], vertex)) {
         return;
-    } else {
-        held[at] = vertex;
     }
-    glState.firstUnsent = std::min(glState.firstUnsent, at);
+    glState.nextVertex = at + 1;
+    const GLVertex vertex = {{x, y, z}, {glState.normal[0], glState.normal[1], glState.normal[2]}};
+    if (!sameVertex(*at, vertex)) {
+        *at = vertex;
+        glState.firstUnsent = std::min(glState.firstUnsent, size_t(at - glState.vertices.data()));
+    }
 }
 
 void glEnd() {
     if (!glState.insideBegin) {
         return;
     }
+    const size_t count = glState.nextVertex - glState.vertices.data();
     glState.insideBegin = false;
+    glState.nextVertex = nullptr;
+    glState.heldEnd = nullptr;
     // An unfinished last triangle is dropped, as GL drops it.
-    drawTriangles(glState.vertexCount / 3 * 3);
+    drawTriangles(count / 3 * 3);
 }
 
 void glPolygonMode(GLenum face, GLenum mode) {

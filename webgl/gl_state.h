@@ -81,7 +81,11 @@ struct GLState {
     GLfloat normal[3];
     bool insideBegin;
     std::vector<GLVertex> vertices;
-    size_t vertexCount;  // gathered since glBegin
+    // Where glVertex3f writes next, and the end of what earlier glBegins gathered. Both
+    // are null outside glBegin, so that glVertex3f tests one thing for every vertex and
+    // leaves the rest to its call out of line.
+    GLVertex* nextVertex;
+    GLVertex* heldEnd;
     size_t firstUnsent;  // from here on, vertices may differ from WebGL's buffer
 };
 

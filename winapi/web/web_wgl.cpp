@@ -77,9 +77,11 @@ EM_JS(void, watchContext, (), {
 });
 
 // Until the browser's next animation frame: one frame per display refresh, and the
-// page composites the one just drawn meanwhile.
+// page composites the one just drawn meanwhile. The program draws inside the frame's
+// callback itself, as a page's frame is meant to: waking it from a task queued after the
+// callback cost Firefox some 40 microseconds a frame.
 EM_JS(void, waitForAnimationFrame, (), {
-    Asyncify.handleSleep((wakeUp) => requestAnimationFrame(() => Module.viewerResume(wakeUp)));
+    Asyncify.handleSleep((wakeUp) => requestAnimationFrame(() => Module.viewerRun(wakeUp)));
 });
 
 }  // namespace

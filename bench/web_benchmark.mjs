@@ -39,14 +39,14 @@ async function newPage(browser) {
   return page;
 }
 
-// Milliseconds from navigation to a page's box.
+// Milliseconds from navigation to a page's document and to its box.
 async function boxTime(browser, url) {
   const page = await newPage(browser);
   await page.goto(url);
   await page.locator('dialog.box').waitFor();
-  const shown = await page.evaluate(() => window.boxShownAt);
+  const [document, box] = await page.evaluate(() => [window.documentAt, window.boxShownAt]);
   await page.context().close();
-  return shown;
+  return { document, box };
 }
 
 // Frames a second over the measured seconds, and the median work of those frames.
@@ -70,7 +70,7 @@ for (const engine of engines) {
     await floorPage.goto(`${servers[1].url}/web_floor.html`);
     record(bare, await spin(floorPage));
     await floorPage.context().close();
-    bareBox.push(await boxTime(browser, `${servers[1].url}/box_floor.html`));
+    bareBox.push((await boxTime(browser, `${servers[1].url}/box_floor.html`)).box);
 
     const viewer = await newPage(browser);
     await viewer.goto(`${servers[0].url}/index.html`);
@@ -87,15 +87,12 @@ for (const engine of engines) {
   const cold = [], started = [], bareCold = [];
   for (let run = 0; run < runs; ++run) {
     const fresh = await openBrowser(engine);
-    const viewer = await newPage(fresh);
-    await viewer.goto(`${servers[0].url}/index.html`);
-    await viewer.locator('dialog.box').waitFor();
-    const [at, box] = await viewer.evaluate(() => [window.documentAt, window.boxShownAt]);
-    started.push(at);
-    cold.push(box);
+    const viewer = await boxTime(fresh, `${servers[0].url}/index.html`);
+    started.push(viewer.document);
+    cold.push(viewer.box);
     await fresh.close();
     const freshFloor = await openBrowser(engine);
-    bareCold.push(await boxTime(freshFloor, `${servers[1].url}/box_floor.html`));
+    bareCold.push((await boxTime(freshFloor, `${servers[1].url}/box_floor.html`)).box);
     await freshFloor.close();
   }
   // WebKitGTK's frames keep to the display's rate: its figures are the page's at that rate.

@@ -134,16 +134,20 @@ class Debian13(unittest.TestCase):
         # GTK's own header bars, in Adwaita's light grey with the caption dark on it.
         adwaita = lambda colour: all(205 < c < 235 for c in colour)
 
+        # A window shows before the compositor activates it, its bar in the pale grey
+        # of a window without focus until then.
         def window_frame(viewer):
+            colour = None
             for _ in range(100):
                 pixels = sway.screenshot({'rect': dict(x=0, y=0, width=1280, height=800)})[2]
                 if bytes(BACKGROUND) in pixels:
-                    break
+                    left, top, right = content(pixels, 1280)
+                    colour, height, caption = title_bar(pixels, 1280, left + 4, top)
+                    if adwaita(colour):
+                        break
                 self.assertIsNone(viewer.poll())
                 time.sleep(0.1)
-            left, top, right = content(pixels, 1280)
-            colour, height, caption = title_bar(pixels, 1280, left + 4, top)
-            self.assertTrue(adwaita(colour), f'the title bar is {colour}')
+            self.assertTrue(colour and adwaita(colour), f'the title bar is {colour}')
             self.assertGreater(caption, 20, 'title')
             return left, top, right, height
 

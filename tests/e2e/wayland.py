@@ -204,8 +204,13 @@ def drag_and_close_box(test, sway, viewer, bar):
     passes `bar`, with the caption in it; a drag on it moves the box; its close button
     ends the box as OK does. Returns the height of the bar."""
     def frame():
-        pixels, (left, top, right, bottom) = sway.frames(viewer)
-        colour, title, caption = title_bar(pixels, sway.size[0], left + 4, top)
+        # Drawn without focus until the compositor activates it.
+        for _ in range(50):
+            pixels, (left, top, right, bottom) = sway.frames(viewer)
+            colour, title, caption = title_bar(pixels, sway.size[0], left + 4, top)
+            if bar(colour):
+                break
+            time.sleep(0.1)
         test.assertTrue(bar(colour), f'the title bar is {colour}')
         test.assertGreater(caption, 20, 'caption')
         return left, top, right, bottom, title

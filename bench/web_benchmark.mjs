@@ -108,8 +108,8 @@ for (const engine of engines) {
   row(`box ms ${engine} floor`, 'cold', bareCold);
   row(`document ms ${engine}`, 'cold', started);
 }
-const bytes = ['trackball-viewer.wasm', 'trackball-viewer.js', 'sw.js']
+const bytes = ['index.html', 'sw.js']
   .map((file) => gzipSync(readFileSync(`${site}/${file}`), { level: 9 }).length)
   .reduce((a, b) => a + b);
-row('download KB gzipped browser', 'wasm+js+sw', [bytes / 1000]);
+row('download KB gzipped browser', 'page+sw', [bytes / 1000]);
 servers.forEach((server) => server.close());

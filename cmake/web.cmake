@@ -48,28 +48,37 @@ set_property(TARGET winapi APPEND PROPERTY INTERFACE_LINK_DEPENDS
              ${CMAKE_SOURCE_DIR}/winapi/web/web_waking.js)
 target_link_libraries(viewer_core PUBLIC winapi)
 
-# The site: a page, the program and its icon and manifest, served as they are. The
-# program waits for the message box and for frames through Asyncify.
+# The site: a page with the program inside it, and its icons and manifest, served as
+# they are. The program waits for the message box and for frames through Asyncify. Its
+# wasm is inside its script, and the script inside the page: a first visit, on a phone's
+# network or in a browser just started, waits for one download rather than three in a
+# row, for some 12 KB more of it compressed.
 set(SITE ${CMAKE_BINARY_DIR}/site)
 add_executable(trackball-viewer winapi/web/web_entry.cpp)
 target_link_libraries(trackball-viewer PRIVATE viewer_core)
 target_link_options(trackball-viewer PRIVATE ${WEB_LINK_OPTIONS} -sASYNCIFY -sEXIT_RUNTIME
-                    -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=${WEB_RUNTIME_METHODS})
-set_target_properties(trackball-viewer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SITE})
-set(SITE_PAGES index.html manifest.webmanifest icon-192.png icon-512.png icon-maskable-512.png
+                    -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=${WEB_RUNTIME_METHODS}
+                    -sSINGLE_FILE)
+set_target_properties(trackball-viewer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/program)
+add_custom_command(OUTPUT ${SITE}/index.html
+  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_SOURCE_DIR}/site/index.html
+          -DPROGRAM=$<TARGET_FILE:trackball-viewer> -DPAGE=${SITE}/index.html
+          -P ${CMAKE_SOURCE_DIR}/cmake/inline_program.cmake
+  DEPENDS trackball-viewer site/index.html cmake/inline_program.cmake)
+set(SITE_PAGES manifest.webmanifest icon-192.png icon-512.png icon-maskable-512.png
     apple-touch-icon.png)
 foreach(file ${SITE_PAGES})
   configure_file(site/${file} ${SITE}/${file} COPYONLY)
 endforeach()
 # The service worker keeps every file of the site for visits without network, and
 # changes with any of them.
-set(SITE_FILES ${SITE_PAGES} trackball-viewer.js trackball-viewer.wasm)
+set(SITE_FILES index.html ${SITE_PAGES})
 list(TRANSFORM SITE_PAGES PREPEND ${SITE}/)
 list(JOIN SITE_FILES , files)
 add_custom_command(OUTPUT ${SITE}/sw.js
   COMMAND ${CMAKE_COMMAND} -DSITE=${SITE} -DFILES=${files} -DTEMPLATE=${CMAKE_SOURCE_DIR}/site/sw.js
           -P ${CMAKE_SOURCE_DIR}/cmake/make_service_worker.cmake
-  DEPENDS trackball-viewer ${SITE_PAGES} site/sw.js cmake/make_service_worker.cmake)
+  DEPENDS ${SITE}/index.html ${SITE_PAGES} site/sw.js cmake/make_service_worker.cmake)
 add_custom_target(service_worker ALL DEPENDS ${SITE}/sw.js)
 
 option(BUILD_TESTING "Build the test page" ON)

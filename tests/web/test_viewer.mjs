@@ -310,17 +310,17 @@ eachEngine('offline after a first visit; installable; a new build taken whole at
   const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
   assert.deepEqual(installabilityErrors.filter((e) => e.errorId !== 'in-incognito'), []);
 
-  // A new build: its program and its page, and the worker that the build's own step
-  // makes for them, which browsers must see as new.
-  appendFileSync(join(folder, 'trackball-viewer.js'), '\n// build 2\n');
+  // A new build: its page, with the program inside, and its manifest, and the worker
+  // that the build's own step makes for them, which browsers must see as new.
   const index = readFileSync(join(folder, 'index.html'), 'utf8');
   writeFileSync(join(folder, 'index.html'), index.replace('<head>', '<head><meta name="build" content="2">'));
+  appendFileSync(join(folder, 'manifest.webmanifest'), '\n');
   const cacheName = () => readFileSync(join(folder, 'sw.js'), 'utf8').match(/'(trackball-viewer-[^']*)'/)[1];
   const firstBuild = cacheName();
   makeServiceWorker(folder);
   assert.notEqual(cacheName(), firstBuild, 'a new cache name for new files');
   const build = () => page.evaluate(async () => [document.querySelector('meta[name=build]')?.content ?? '1',
-    (await (await fetch('trackball-viewer.js')).text()).endsWith('// build 2\n') ? '2' : '1']);
+    (await (await fetch('manifest.webmanifest')).text()).endsWith('}\n\n') ? '2' : '1']);
   // This visit keeps the build it began with; the new one waits beside it.
   await page.reload();
   await box(page);
